@@ -53,7 +53,8 @@ TEST(Trust, KeepsKeysAndFavoritesOutOfLogsAndFilesToTheUser) {
     const std::string remote = "http://hush-user:hush-word@127.0.0.1:1/alerts.pb?api_key=hush-key#hush-end";
     programs.setUpCity({"m1", "b10"}, {{"a", {"m1"}, "Works", "Slow."}});
     const auto add = [&](const std::string& name, const std::string& staticFeed) {
-      return programs.run({"feed", "add", name, "--static", staticFeed, "--alerts", remote});
+      return programs.run({"feed", "add", name, "--static", staticFeed, "--alerts", remote, "--alerts-header",
+                           "X-Key: hush-header", "--force"});
     };
     for (const auto& run : {add("keyed", programs.folder.path() / "feed"), add("far", remote),
                             programs.run({"favorite", "add", "keyed:m2"}), programs.run({"feed", "list"}),
@@ -68,7 +69,11 @@ TEST(Trust, KeepsKeysAndFavoritesOutOfLogsAndFilesToTheUser) {
     log += programs.folder.read("stderr");
     for (const auto& entry : fs::recursive_directory_iterator(programs.folder.path() / "state"))
       EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
-    EXPECT_EQ(fs::status(programs.folder.path() / "config/feeds.json").permissions(), fs::perms(0600));
+    for (const char* file : {"config/feeds.json", "config/keys.json"})
+      EXPECT_EQ(fs::status(programs.folder.path() / file).permissions(), fs::perms(0600));
+    EXPECT_THAT(programs.folder.read("config/keys.json"), AllOf(HasSubstr("hush-key"), HasSubstr("hush-header")));
+    EXPECT_THAT(programs.folder.read("config/feeds.json"),
+                AllOf(Not(HasSubstr("hush-key")), Not(HasSubstr("hush-header"))));
   }
   for (const char* name : {"NIMBO_LOG", "JOURNAL_STREAM"}) ::unsetenv(name);
   ::umask(mask);
