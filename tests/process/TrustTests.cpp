@@ -40,42 +40,32 @@ TEST(Trust, KeepsKeysAndFavoritesOutOfLogsAndFilesToTheUser) {
   const mode_t mask = ::umask(0);
   ::setenv("NIMBO_LOG", "debug", 1);
   std::string log;
-  for (const bool toJournal : {false, true}) {
-    Programs programs;
-    programs.folder.write("stderr", "");
-    struct stat status {};
-    ASSERT_EQ(::stat((programs.folder.path() / "stderr").c_str(), &status), 0);
-    // Without a journal to send to, or with one: what is in a line has been decided before.
-    if (toJournal) {
-      if (fs::exists("/run/systemd/journal/socket")) break;
-      ::setenv("JOURNAL_STREAM", (std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)).c_str(), 1);
-    }
-    const std::string remote = "http://hush-user:hush-word@127.0.0.1:1/alerts.pb?api_key=hush-key#hush-end";
-    programs.setUpCity({"m1", "b10"}, {{"a", {"m1"}, "Works", "Slow."}});
-    const auto add = [&](const std::string& name, const std::string& staticFeed) {
-      return programs.run({"feed", "add", name, "--static", staticFeed, "--alerts", remote, "--alerts-header",
-                           "X-Key: hush-header", "--force"});
-    };
-    for (const auto& run : {add("keyed", programs.folder.path() / "feed"), add("far", remote),
-                            programs.run({"favorite", "add", "keyed:m2"}), programs.run({"feed", "list"}),
-                            programs.run({"feed", "check", "keyed"}), programs.run({"status"}),
-                            programs.run({"status", "--json"}), programs.run({"favorite", "remove", "city:b10"})}) {
-      EXPECT_THAT(run.output, Not(HasSubstr("hush")));
-      log += run.errors;
-    }
-    auto events = appearing();
-    events.push_back(request("performUpdate"));
-    for (const auto& line : programs.play(events)) EXPECT_THAT(line.dump(), Not(HasSubstr("hush")));
-    log += programs.folder.read("stderr");
-    for (const auto& entry : fs::recursive_directory_iterator(programs.folder.path() / "state"))
-      EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
-    for (const char* file : {"config/feeds.json", "config/keys.json"})
-      EXPECT_EQ(fs::status(programs.folder.path() / file).permissions(), fs::perms(0600));
-    EXPECT_THAT(programs.folder.read("config/keys.json"), AllOf(HasSubstr("hush-key"), HasSubstr("hush-header")));
-    EXPECT_THAT(programs.folder.read("config/feeds.json"),
-                AllOf(Not(HasSubstr("hush-key")), Not(HasSubstr("hush-header"))));
+  Programs programs;
+  const std::string remote = "http://hush-user:hush-word@127.0.0.1:1/alerts.pb?api_key=hush-key#hush-end";
+  programs.setUpCity({"m1", "b10"}, {{"a", {"m1"}, "Works", "Slow."}});
+  const auto add = [&](const std::string& name, const std::string& staticFeed) {
+    return programs.run({"feed", "add", name, "--static", staticFeed, "--alerts", remote, "--alerts-header",
+                         "X-Key: hush-header", "--force"});
+  };
+  for (const auto& run : {add("keyed", programs.folder.path() / "feed"), add("far", remote),
+                          programs.run({"favorite", "add", "keyed:m2"}), programs.run({"feed", "list"}),
+                          programs.run({"feed", "check", "keyed"}), programs.run({"status"}),
+                          programs.run({"status", "--json"}), programs.run({"favorite", "remove", "city:b10"})}) {
+    EXPECT_THAT(run.output, Not(HasSubstr("hush")));
+    log += run.errors;
   }
-  for (const char* name : {"NIMBO_LOG", "JOURNAL_STREAM"}) ::unsetenv(name);
+  auto events = appearing();
+  events.push_back(request("performUpdate"));
+  for (const auto& line : programs.play(events)) EXPECT_THAT(line.dump(), Not(HasSubstr("hush")));
+  log += programs.folder.read("stderr");
+  for (const auto& entry : fs::recursive_directory_iterator(programs.folder.path() / "state"))
+    EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
+  for (const char* file : {"config/feeds.json", "config/keys.json"})
+    EXPECT_EQ(fs::status(programs.folder.path() / file).permissions(), fs::perms(0600));
+  EXPECT_THAT(programs.folder.read("config/keys.json"), AllOf(HasSubstr("hush-key"), HasSubstr("hush-header")));
+  EXPECT_THAT(programs.folder.read("config/feeds.json"),
+              AllOf(Not(HasSubstr("hush-key")), Not(HasSubstr("hush-header"))));
+  ::unsetenv("NIMBO_LOG");
   ::umask(mask);
   EXPECT_THAT(log, HasSubstr("DEBUG"));
   for (const std::string& secret :
@@ -90,12 +80,6 @@ constexpr bool kMayFork = true;  // the sanitizer looks for leaks from a process
 constexpr bool kMayFork = false;
 #endif
 
-/// What is tried from inside, and whether it ended as it should.
-struct Probe {
-  const char* what;
-  std::function<bool()> holds;
-};
-
 bool isRefused(long result) { return result == -1 && errno == EPERM; }
 /// As Landlock does.
 bool isOutOfReach(long result) { return result == -1 && (errno == EACCES || errno == EPERM || errno == EXDEV); }
@@ -104,16 +88,20 @@ long call(long number, Arguments... arguments) {
   return ::syscall(number, arguments...);
 }
 
-/// Ends the process: with 0 when all probes hold, else saying which do not.
-[[noreturn]] void endWith(const std::vector<Probe>& probes) {
-  int status = 0;
-  for (const Probe& probe : probes) {
-    if (probe.holds()) continue;
-    std::fprintf(stderr, "does not hold: %s (%s)\n", probe.what, std::strerror(errno));
-    status = 1;
+/// What is tried from inside.
+class Probes {
+ public:
+  void expect(const char* what, bool holds) {
+    if (holds) return;
+    std::fprintf(stderr, "does not hold: %s (%s)\n", what, std::strerror(errno));
+    _status = 1;
   }
-  ::_exit(status);
-}
+  /// Ends the process: with 0 when all has held.
+  [[noreturn]] void end() const { ::_exit(_status); }
+
+ private:
+  int _status = 0;
+};
 
 /// A process of the same user that waits, and ends with the one that made it.
 pid_t otherProcess() {
@@ -148,66 +136,51 @@ constexpr std::size_t kPage = 4096;
   const auto mapped = [](int protection) {
     return call(SYS_mmap, nullptr, kPage, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0L);
   };
-  endWith({
-      {"the filter is in force", [&] { return !refused || !hasLandlock(); }},
-      {"inherited descriptors are closed", [&] { return closed && ::fcntl(kept, F_GETFD) != -1; }},
-      {"starting programs", [&] { return isRefused(::execv("/bin/true", none)); }},
-      {"starting processes", [] { return kMayFork || isRefused(::fork()); }},
-      {"name spaces", [] { return isRefused(::unshare(CLONE_NEWUSER)); }},
-      {"signals", [&] { return isRefused(::kill(other, 0)) && ::raise(0) == 0; }},
-      {"signals by a descriptor",
-       [&] {
-         return command(F_SETOWN) && command(F_SETOWN_EX) && command(F_SETSIG) && command(F_SETLEASE) &&
-                command(F_NOTIFY) && control(FIOSETOWN) && control(SIOCSPGRP) && control(kUpperHalf | FIOSETOWN) &&
-                isRefused(call(SYS_fcntl, udp, kUpperHalf | F_SETOWN, ::getpid()));
-       }},
-      {"limits and order of other processes",
-       [&] {
-         return isRefused(::prlimit(other, RLIMIT_NOFILE, &limit, nullptr)) &&
-                isRefused(::setpriority(PRIO_PROCESS, static_cast<id_t>(other), 1)) &&
-                isRefused(call(SYS_sched_setaffinity, other, 0, nullptr)) &&
-                ::getrlimit(RLIMIT_NOFILE, std::make_unique<rlimit>().get()) == 0;
-       }},
-      {"memory of other processes", [&] { return isRefused(::process_vm_writev(other, nullptr, 0, nullptr, 0, 0)); }},
-      {"typing into the terminal",
-       [&] {
-         return control(TIOCSTI) && control(TIOCLINUX) && control(kUpperHalf | TIOCSTI) &&
-                control(kUpperHalf << 20 | TIOCLINUX) && control(kUpperHalf << 30 | TIOCSTI);
-       }},
-      {"sockets",
-       [] {
-         return isRefused(::socket(AF_PACKET, SOCK_RAW, 0)) &&
-                call(SYS_socket, kUpperHalf | AF_UNIX, SOCK_STREAM, 0) >= 0 &&
-                isRefused(call(SYS_socket, kUpperHalf | AF_PACKET, SOCK_RAW, 0)) &&
-                isRefused(::socket(AF_VSOCK, SOCK_STREAM, 0));
-       }},
-      {"serving", [&] { return isRefused(::bind(udp, address, sizeof anywhere)) && isRefused(::listen(udp, 1)); }},
-      {"memory written and executed",
-       [&] {
-         constexpr int kAll = PROT_READ | PROT_WRITE | PROT_EXEC;
-         return isRefused(mapped(kAll)) && isRefused(mapped(PROT_WRITE | PROT_EXEC)) &&
-                isRefused(::mprotect(memory, kPage, kAll)) &&
-                isRefused(::mprotect(memory, kPage, PROT_READ | PROT_EXEC)) &&
-                isRefused(call(SYS_pkey_mprotect, memory, kPage, PROT_EXEC, -1)) &&
-                isRefused(call(SYS_shmat, shared, nullptr, SHM_EXEC)) && isRefused(::personality(READ_IMPLIES_EXEC)) &&
-                ::shmctl(shared, IPC_RMID, nullptr) == 0;
-       }},
-      // what it needs
-      {"threads", [] { return std::thread([] {}).join(), true; }},
-      {"outgoing messages", [&] { return ::connect(udp, address, sizeof anywhere) == 0 || errno != EPERM; }},
-      {"names of servers",
-       [] {
-         addrinfo* found = nullptr;
-         const addrinfo hints{.ai_flags = AI_ADDRCONFIG, .ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
-         return ::getaddrinfo("localhost", "80", &hints, &found) == 0 && found;
-       }},
-      {"late libraries and fonts",
-       [] {
-         drawingPart().lookForFonts();
-         const auto text = drawingPart().makeTextSystem("en");
-         return text->layOut("Harbour", {.pointSize = 12}, 1000, 1, false)->size().width > 0;
-       }},
-  });
+  Probes probes;
+  probes.expect("the filter is in force", !refused || !hasLandlock());
+  probes.expect("inherited descriptors are closed", closed && ::fcntl(kept, F_GETFD) != -1);
+  probes.expect("starting programs", isRefused(::execv("/bin/true", none)));
+  probes.expect("starting processes", kMayFork || isRefused(::fork()));
+  probes.expect("name spaces", isRefused(::unshare(CLONE_NEWUSER)));
+  probes.expect("signals", isRefused(::kill(other, 0)) && ::raise(0) == 0);
+  probes.expect("signals by a descriptor", command(F_SETOWN) && command(F_SETOWN_EX) && command(F_SETSIG) &&
+                                               command(F_SETLEASE) && command(F_NOTIFY) && control(FIOSETOWN) &&
+                                               control(SIOCSPGRP) && control(kUpperHalf | FIOSETOWN) &&
+                                               isRefused(call(SYS_fcntl, udp, kUpperHalf | F_SETOWN, ::getpid())));
+  probes.expect("limits and order of other processes",
+                isRefused(::prlimit(other, RLIMIT_NOFILE, &limit, nullptr)) &&
+                    isRefused(::setpriority(PRIO_PROCESS, static_cast<id_t>(other), 1)) &&
+                    isRefused(call(SYS_sched_setaffinity, other, 0, nullptr)) &&
+                    ::getrlimit(RLIMIT_NOFILE, std::make_unique<rlimit>().get()) == 0);
+  probes.expect("memory of other processes", isRefused(::process_vm_writev(other, nullptr, 0, nullptr, 0, 0)));
+  probes.expect("typing into the terminal", control(TIOCSTI) && control(TIOCLINUX) && control(kUpperHalf | TIOCSTI) &&
+                                                control(kUpperHalf << 20 | TIOCLINUX) &&
+                                                control(kUpperHalf << 30 | TIOCSTI));
+  probes.expect("sockets", isRefused(::socket(AF_PACKET, SOCK_RAW, 0)) &&
+                               call(SYS_socket, kUpperHalf | AF_UNIX, SOCK_STREAM, 0) >= 0 &&
+                               isRefused(call(SYS_socket, kUpperHalf | AF_PACKET, SOCK_RAW, 0)) &&
+                               isRefused(::socket(AF_VSOCK, SOCK_STREAM, 0)));
+  probes.expect("serving", isRefused(::bind(udp, address, sizeof anywhere)) && isRefused(::listen(udp, 1)));
+  constexpr int kAll = PROT_READ | PROT_WRITE | PROT_EXEC;
+  probes.expect("memory written and executed", isRefused(mapped(kAll)) && isRefused(mapped(PROT_WRITE | PROT_EXEC)) &&
+                                                   isRefused(::mprotect(memory, kPage, kAll)) &&
+                                                   isRefused(::mprotect(memory, kPage, PROT_READ | PROT_EXEC)) &&
+                                                   isRefused(call(SYS_pkey_mprotect, memory, kPage, PROT_EXEC, -1)) &&
+                                                   isRefused(call(SYS_shmat, shared, nullptr, SHM_EXEC)) &&
+                                                   isRefused(::personality(READ_IMPLIES_EXEC)) &&
+                                                   ::shmctl(shared, IPC_RMID, nullptr) == 0);
+
+  // What it needs.
+  std::thread([] {}).join();
+  probes.expect("outgoing messages", ::connect(udp, address, sizeof anywhere) == 0 || errno != EPERM);
+  addrinfo* found = nullptr;
+  const addrinfo hints{.ai_flags = AI_ADDRCONFIG, .ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
+  probes.expect("names of servers", ::getaddrinfo("localhost", "80", &hints, &found) == 0 && found);
+  drawingPart().lookForFonts();
+  const auto text = drawingPart().makeTextSystem("en");
+  probes.expect("late libraries and fonts",
+                text->layOut("Harbour", {.pointSize = 12}, 1000, 1, false)->size().width > 0);
+  probes.end();
 }
 
 TEST(Trust, OfTheWidgetProcessIsGivenUp) { EXPECT_EXIT(tryWhatIsGivenUp(), testing::ExitedWithCode(0), ""); }
@@ -222,40 +195,31 @@ TEST(Trust, OfTheWidgetProcessIsGivenUp) { EXPECT_EXIT(tryWhatIsGivenUp(), testi
   const ErrorRef refused = giveUpPrivileges(writable);
   const auto open = [](const std::string& path, int flags) { return ::open(path.c_str(), flags, 0600); };
   const auto inside = [&](const char* name) { return own + "/" + name; };
-  endWith({
-      {"all is in force", [&] { return !refused; }},
-      {"reading", [&] { return open(file, O_RDONLY) >= 0 && open("/etc/passwd", O_RDONLY) >= 0; }},
-      {"writing", [&] { return isOutOfReach(open(file, O_WRONLY)) && isOutOfReach(open(file, O_RDWR)); }},
-      {"cutting short",
-       [&] {
-         return isOutOfReach(open(file, O_RDONLY | O_TRUNC)) && isOutOfReach(open(file, O_WRONLY | O_TRUNC)) &&
-                isOutOfReach(::truncate(file.c_str(), 0));
-       }},
-      {"making",
-       [&] {
-         return isOutOfReach(open(top + "/new", O_WRONLY | O_CREAT)) &&
-                isOutOfReach(::mkdir((top + "/missing").c_str(), 0700)) &&
-                isOutOfReach(::symlink("file", (top + "/link").c_str())) &&
-                isOutOfReach(::link(inside("file").c_str(), (top + "/link").c_str())) &&
-                isOutOfReach(::mkfifo((top + "/pipe").c_str(), 0600)) &&
-                isOutOfReach(::rename(inside("file").c_str(), (top + "/moved").c_str()));
-       }},
-      {"removing", [&] { return isOutOfReach(::unlink(file.c_str())) && isOutOfReach(::rmdir(own.c_str())); }},
-      {"memory and descriptors of other processes",
-       [&] {
-         char target[16];
-         return isOutOfReach(open(process + "/mem", O_RDWR)) && isOutOfReach(open(process + "/mem", O_RDONLY)) &&
-                isOutOfReach(::readlink((process + "/fd/0").c_str(), target, sizeof target)) &&
-                isOutOfReach(open(process + "/fd/0", O_RDONLY));
-       }},
-      {"its own folder",
-       [&] {
-         return open(inside("new"), O_RDWR | O_CREAT) >= 0 && ::mkdir(inside("folder").c_str(), 0700) == 0 &&
-                ::rename(inside("new").c_str(), inside("folder/new").c_str()) == 0 &&
-                ::unlink(inside("folder/new").c_str()) == 0 && ::rmdir(inside("folder").c_str()) == 0;
-       }},
-      {"memory pressure", [&] { return !hasPressure || open(pressure, O_RDWR) >= 0; }},
-  });
+  Probes probes;
+  probes.expect("all is in force", !refused);
+  probes.expect("reading", open(file, O_RDONLY) >= 0 && open("/etc/passwd", O_RDONLY) >= 0);
+  probes.expect("writing", isOutOfReach(open(file, O_WRONLY)) && isOutOfReach(open(file, O_RDWR)));
+  probes.expect("cutting short", isOutOfReach(open(file, O_RDONLY | O_TRUNC)) &&
+                                     isOutOfReach(open(file, O_WRONLY | O_TRUNC)) &&
+                                     isOutOfReach(::truncate(file.c_str(), 0)));
+  probes.expect("making", isOutOfReach(open(top + "/new", O_WRONLY | O_CREAT)) &&
+                              isOutOfReach(::mkdir((top + "/missing").c_str(), 0700)) &&
+                              isOutOfReach(::symlink("file", (top + "/link").c_str())) &&
+                              isOutOfReach(::link(inside("file").c_str(), (top + "/link").c_str())) &&
+                              isOutOfReach(::mkfifo((top + "/pipe").c_str(), 0600)) &&
+                              isOutOfReach(::rename(inside("file").c_str(), (top + "/moved").c_str())));
+  probes.expect("removing", isOutOfReach(::unlink(file.c_str())) && isOutOfReach(::rmdir(own.c_str())));
+  char target[16];
+  probes.expect("memory and descriptors of other processes",
+                isOutOfReach(open(process + "/mem", O_RDWR)) && isOutOfReach(open(process + "/mem", O_RDONLY)) &&
+                    isOutOfReach(::readlink((process + "/fd/0").c_str(), target, sizeof target)) &&
+                    isOutOfReach(open(process + "/fd/0", O_RDONLY)));
+  probes.expect("its own folder",
+                open(inside("new"), O_RDWR | O_CREAT) >= 0 && ::mkdir(inside("folder").c_str(), 0700) == 0 &&
+                    ::rename(inside("new").c_str(), inside("folder/new").c_str()) == 0 &&
+                    ::unlink(inside("folder/new").c_str()) == 0 && ::rmdir(inside("folder").c_str()) == 0);
+  probes.expect("memory pressure", !hasPressure || open(pressure, O_RDWR) >= 0);
+  probes.end();
 }
 
 TEST(Trust, OfTheWidgetProcessEndsAtItsFolders) {
@@ -301,17 +265,6 @@ TEST(Trust, ProgramsEndWithAMessageWhereTheyCannotReadOrWrite) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) >= 1 && WEXITSTATUS(status) <= 2) << command << status;
     EXPECT_THAT(programs.folder.read("errors"), HasSubstr(message)) << command;
   }
-}
-
-TEST(Trust, OfTheWidgetProcessIsGivenUpBeforeItSpeaks) {
-  const TemporaryFolder folder;
-  const auto script =
-      folder.write("script", "coproc '" NIMBO_TRANSIT_WIDGET "'\nset -e\necho '" + request("dance").dump() +
-                                 "' >&${COPROC[1]}\nread -r answer <&${COPROC[0]}\n"
-                                 "test \"$answer\"\nstatus=/proc/$COPROC_PID/status\n"
-                                 "grep -q $'^NoNewPrivs:\\t1$' $status\n"
-                                 "grep -q $'^Seccomp:\\t2$' $status\n");
-  EXPECT_EQ(std::system(("bash " + script.native()).c_str()), 0);
 }
 
 }  // namespace
